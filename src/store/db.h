@@ -34,6 +34,7 @@ void reportDbError(Operator& op, const DbError& error, const QString& title = {}
 
 // Prepares and runs a statement with bound values; throws DbError on failure.
 QSqlQuery run(QSqlDatabase& db, const QString& sql, std::initializer_list<QVariant> values = {});
+QSqlQuery runValues(QSqlDatabase& db, const QString& sql, const QVariantList& values);
 // The same for a long result read once from first to last, without a copy of
 // every row kept for moving back.
 QSqlQuery runForwardOnly(QSqlDatabase& db, const QString& sql, std::initializer_list<QVariant> values = {});
@@ -55,10 +56,37 @@ private:
     int level_ = 0; // 0 for the outermost
 };
 
-// Opens Facturas.db in `folder`, creating it from the shipped SQL when it is
-// missing. Each call opens its own connection. Throws DbError.
-QSqlDatabase openDatabase(const QString& folder);
+// Opens the library: Facturas.db in `folder` when `url` is empty, creating it
+// from the shipped SQL when it is missing; otherwise the PostgreSQL database
+// `url` names (postgresql://user[:password]@host[:port]/dbname, or
+// postgresql://user@/dbname?host=/socket/folder; further ?key=value pairs go
+// to the server's client library), whose schema and shipped forms are made on
+// the first connection. `desk` names this desk in a shared library (empty:
+// localDesk()). Each call opens its own connection. Throws DbError.
+QSqlDatabase openDatabase(const QString& folder, const QString& url = {}, const QString& desk = {});
 QString databasePath(const QString& folder);
+// What a message calls the library: the file, or the URL without a password.
+QString libraryLabel(const QString& folder, const QString& url);
+bool isSharedLibraryUrl(const QString& url);
+
+// This desk's identity in a shared library, kept in the user's settings.
+QString localDesk();
+// The library URL kept in the user's settings (empty: Facturas.db).
+QString configuredLibraryUrl();
+void setConfiguredLibraryUrl(const QString& url);
+
+// Why the library at `url` cannot be used, after trying it (schema made if
+// missing); empty when it can, or when `url` is empty (Facturas.db).
+QString libraryProblem(const QString& url);
+
+// The FormID of the working copy on this connection: 9999 in Facturas.db; in
+// a shared library each desk has its own, below 1, so no desk sees another's.
+qint16 workingCopyOf(const QSqlDatabase& db);
+// The desk this connection was opened for; empty for Facturas.db.
+QString deskOf(const QSqlDatabase& db);
+bool isShared(const QSqlDatabase& db);
+// Stored forms only, leaving out every desk's working copy.
+inline const QString kStoredForms = QStringLiteral("(FormID>0 AND FormID<>9999)");
 
 // A private library in memory with the schema and no forms, on a connection
 // of its own; the caller removes the connection when done. Throws DbError.
